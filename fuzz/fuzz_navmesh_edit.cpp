@@ -77,36 +77,12 @@ struct EditObstacles
     }
 };
 
-// Positions closer than this on every axis are one point to the mesh.
-constexpr double kEditCoincidence = 0.00001;
-
-// The triangle, seen from above, runs clockwise: its corner off its longest
-// side lies across that side's line by more than the coincidence distance.
-// A corner nearer the line than that lies on it as far as the mesh can
-// tell, so the sliver's facing is the rounding of its corners, not a turn.
-bool EditTurnedOver(const eNavTri* t)
-{
-    eNavVert* v[3];
-    t->GetVerts(v);
-    double x[3], y[3];
-    for (int k = 0; k < 3; ++k)
-    {
-        x[k] = v[k]->pos.x;
-        y[k] = v[k]->pos.y;
-    }
-    const double cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-    double longest = 0.0;
-    for (int k = 0; k < 3; ++k)
-        longest = std::max(longest, std::hypot(x[(k + 1) % 3] - x[k], y[(k + 1) % 3] - y[k]));
-    return -cross > kEditCoincidence * longest;
-}
-
 void CheckEdit(const eNavContainer& c, const char* when, int step)
 {
     std::string faults = NavContainerFaults(c);
     for (const auto& entry : c.trisById)
         for (const eNavTri* t : entry.value)
-            if (faults.empty() && EditTurnedOver(t))
+            if (faults.empty() && NavTriTurnedOver(t))
                 faults = "a triangle turned over";
     if (!faults.empty())
     {

@@ -1,5 +1,6 @@
 #include "tests/support/NavMeshCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -296,4 +297,21 @@ std::string NavDelaunayFaults(const eNavMesh::eContainer& c)
                     << q.z << ") is not Delaunay: " << det / scale;
     }
     return f.failed ? f.text.str() : std::string();
+}
+
+bool NavTriTurnedOver(const eNavMesh::eTri* tri)
+{
+    eNavMesh::eVert* v[3];
+    tri->GetVerts(v);
+    double x[3], y[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        x[k] = v[k]->pos.x;
+        y[k] = v[k]->pos.y;
+    }
+    const double cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    double longest = 0.0;
+    for (int k = 0; k < 3; ++k)
+        longest = std::max(longest, std::hypot(x[(k + 1) % 3] - x[k], y[(k + 1) % 3] - y[k]));
+    return -cross > 0.00001 * longest;
 }

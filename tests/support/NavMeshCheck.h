@@ -22,3 +22,10 @@ std::string NavContainerFaults(const eNavMesh::eContainer& container);
 // in the first triangle's plane, with a relative slack for the
 // single-precision mesh). Otherwise the edges that fail.
 std::string NavDelaunayFaults(const eNavMesh::eContainer& container);
+
+// Whether the triangle, seen from above, runs clockwise: its corner off its
+// longest side lies across that side's line by more than the coincidence
+// distance (0.00001). A corner nearer the line than that lies on it as far
+// as the mesh can tell, so such a sliver's facing is the rounding of its
+// corners, not a turn.
+bool NavTriTurnedOver(const eNavMesh::eTri* tri);

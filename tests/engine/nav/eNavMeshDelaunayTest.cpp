@@ -6,6 +6,7 @@
 #include "core/cList.h"
 #include "core/cManager.h"
 #include "core/cObject.h"
+#include "tests/support/NavMeshCheck.h"
 #include "tests/support/NavMeshFixture.h"
 
 #include <gtest/gtest.h>
@@ -120,22 +121,12 @@ std::string FoldedOver(const eContainer& c)
     std::string found;
     for (eTri* t : NavAllTriangles(c))
     {
+        if (!NavTriTurnedOver(t))
+            continue;
         eVert* v[3];
         t->GetVerts(v);
-        double x[3], y[3];
         for (int k = 0; k < 3; ++k)
-        {
-            x[k] = v[k]->pos.x;
-            y[k] = v[k]->pos.y;
-        }
-        const double cross = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
-        double longest = 0.0;
-        for (int k = 0; k < 3; ++k)
-            longest = std::max(longest, std::hypot(x[(k + 1) % 3] - x[k], y[(k + 1) % 3] - y[k]));
-        if (-cross <= 0.00001 * longest)
-            continue;
-        for (int k = 0; k < 3; ++k)
-            found += "(" + std::to_string(x[k]) + ", " + std::to_string(y[k]) + ") ";
+            found += "(" + std::to_string(v[k]->pos.x) + ", " + std::to_string(v[k]->pos.y) + ") ";
         found += "\n";
     }
     return found;
