@@ -34,7 +34,8 @@ constexpr uintptr_t kFree = 4;
 // reserve to give back.
 constexpr uintptr_t kOwnsReserve = 8;
 constexpr uintptr_t kFlagMask = 15;
-static_assert(sizeof(uintptr_t) % 8 == 0, "piece sizes must be multiples of 8 to leave room for four flags");
+// Piece sizes are multiples of two words, stored shifted left by one.
+static_assert(((2 * sizeof(uintptr_t)) << 1) > kFlagMask, "piece sizes leave no room for four flags");
 
 uintptr_t AlignUp(uintptr_t v, uintptr_t a)
 {

@@ -952,13 +952,6 @@ void PrintNetwork(char* out, size_t size)
                   static_cast<unsigned long long>(gcNetDropReport::GetSkipped()));
 }
 
-// What the summary's `net dropped` and `net skipped` count, by reason, on
-// standard error: one line a reason that counted something.
-void ReportNetworkDrops()
-{
-    gcNetDropReport::WriteLines(stderr);
-}
-
 // The summary's field of the saves: the first save-game float variable (of
 // profile slot 0) as the save-game file that this run last wrote or read
 // successfully holds it; "none" when the run did neither.
@@ -1308,7 +1301,8 @@ int main(int argc, char** argv)
              static_cast<double>(AIHostGetStats().capturedSamples) / kCapturedSoundRate, g_animatedModels,
              g_simulatedBodies, g_asleepBodies, CountFallenBodies(), playerWalk, scriptAndSound, dialogs, camera,
              soundAndParticles, viewportDialogs, navigation, network, saveValue, players);
-    ReportNetworkDrops();
+    // What `net dropped` and `net skipped` count, by reason.
+    gcNetDropReport::WriteLines(stderr);
     if (!ran)
         return -1;
     const bool netFailed = gcNetGame::s_endError != nwConnection::kErrorNone || gcNetGame::s_bHostNotAnAddress;
