@@ -57,7 +57,7 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
     const std::string keep = scratch + "/keep.wav";
     const std::string capture = scratch + "/capture";
     const std::string flash = scratch + "/flash";
-    const std::vector<uint8_t> kept = NoiseBytes(100000, 252);
+    const std::vector<uint8_t> kept = NoiseBytes(100000, 7);
     const Case cases[] = {
         {{"--help"}, 0, "--retrace real|manual"},
         // Accepted; the temporary folder holds no configuration, so start-up stops.
