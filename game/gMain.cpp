@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -70,6 +71,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "sdk/ai/AIHost.h"
@@ -89,8 +91,11 @@
 
 namespace
 {
-// A handler applies an option's value; it answers null, or why it refuses the
+// A handler takes an option's value; it answers null, or why it refuses the
 // value (and then changes nothing). The reason completes "'value' ...".
+// Handlers make and write nothing: the folders and the file the options name
+// are made once the whole command line has been checked (MakeOutputs), so
+// that a line refused leaves them as they were.
 using HostOptionHandler = const char* (*)(const char* name, const char* value);
 
 struct HostOption
@@ -117,16 +122,62 @@ const char* ApplyDisc(const char*, const char* folder)
     return nullptr;
 }
 
-// Checked here, so that a flash that cannot be used is blamed on the option
-// and not on the start-up of video, which brings the flash up.
-const char* ApplyFlash(const char*, const char* folder)
+constexpr const char* kNotAFolderToWrite = "is not a folder that can be made or written";
+
+// Whether the folder is one that can be written, or could be made with the
+// folders above it that are missing: the nearest part of its path that is
+// there must be a folder that can be written. Nothing is made.
+bool FolderCanBeMade(const char* folder)
+{
+    std::filesystem::path path = *folder ? folder : ".";
+    std::error_code error;
+    while (!std::filesystem::exists(path, error))
+    {
+        std::filesystem::path above = path.parent_path();
+        if (above.empty())
+            above = ".";
+        if (above == path)
+            return false;
+        path = above;
+    }
+    return std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// Makes the folder with the folders above it that are missing; true when it
+// is then a folder that can be written.
+bool MakeFolder(const char* folder)
 {
     const std::string path = *folder ? folder : ".";
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (!std::filesystem::is_directory(path, error) || access(path.c_str(), W_OK | X_OK) != 0)
-        return "is not a folder that can be made or written";
-    NANDHostSetRoot(folder);
+    return std::filesystem::is_directory(path, error) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// Whether the file could be written: one that is there (not a folder) may be
+// written, or its folder is one that files can be made in. Nothing is made.
+bool FileCanBeWritten(const char* file)
+{
+    struct stat st{};
+    if (stat(file, &st) == 0)
+        return !S_ISDIR(st.st_mode) && access(file, W_OK) == 0;
+    if (errno != ENOENT)
+        return false;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    const std::string in = folder.empty() ? "." : folder.string();
+    std::error_code error;
+    return std::filesystem::is_directory(in, error) && access(in.c_str(), W_OK | X_OK) == 0;
+}
+
+// The flash folder (made when the command line has been checked). Checked
+// here, so that a flash that cannot be used is blamed on the option and not
+// on the start-up of video, which brings the flash up.
+const char* g_flashDir = nullptr;
+
+const char* ApplyFlash(const char*, const char* folder)
+{
+    if (!FolderCanBeMade(folder))
+        return kNotAFolderToWrite;
+    g_flashDir = folder;
     return nullptr;
 }
 
@@ -219,37 +270,42 @@ void AdvanceInputAfter()
         WPADHostAdvanceScript(std::llround(eConfigBase::s_fMaxFrameTime * OS_TIMER_CLOCK));
 }
 
-// Captured frames: the folder (empty: no capture) and every how many shown
-// frames, and whether --capture-every was given.
+// Captured frames: whether --capture was given and its folder (empty: no
+// capture; made when the command line has been checked), every how many
+// shown frames, and whether --capture-every was given.
+bool g_captureGiven = false;
 const char* g_captureDir = "";
 uint32_t g_captureEvery = 1;
 bool g_captureEveryGiven = false;
 
-bool FrameMayBeSeen(void*);
-
 const char* ApplyCapture(const char*, const char* folder)
 {
-    if (!VIHostSetCapture(folder, g_captureEvery))
-        return "is not a folder that can be made or written";
+    if (*folder && !FolderCanBeMade(folder))
+        return kNotAFolderToWrite;
+    g_captureGiven = true;
     g_captureDir = folder;
-    GXHostSetRasterize(true); // frames are drawn only to be looked at
-    // Frames between the captured ones are drawn only where a later frame
-    // can see their pixels.
-    GXHostSetFrameFilter(FrameMayBeSeen, nullptr);
     return nullptr;
 }
 
-// A decimal count from 1 to max into *out; false (nothing written) for
-// anything else.
-bool ParseCount(const char* text, unsigned long max, uint32_t* out)
+// A number of decimal digits alone (no sign, no blanks) from min to max into
+// *out; false (nothing written) for anything else.
+bool ParseDecimal(const char* text, unsigned long min, unsigned long max, uint32_t* out)
 {
+    if (!std::isdigit(static_cast<unsigned char>(*text)))
+        return false;
     char* end = nullptr;
     errno = 0;
     const unsigned long n = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0' || *text == '-' || errno != 0 || n < 1 || n > max)
+    if (*end != '\0' || errno != 0 || n < min || n > max)
         return false;
     *out = static_cast<uint32_t>(n);
     return true;
+}
+
+// A count from 1 to max.
+bool ParseCount(const char* text, unsigned long max, uint32_t* out)
+{
+    return ParseDecimal(text, 1, max, out);
 }
 
 const char* ApplyCaptureEvery(const char*, const char* count)
@@ -257,23 +313,18 @@ const char* ApplyCaptureEvery(const char*, const char* count)
     if (!ParseCount(count, 1000000, &g_captureEvery))
         return "is not a number from 1 to 1000000";
     g_captureEveryGiven = true;
-    if (*g_captureDir)
-        VIHostSetCapture(g_captureDir, g_captureEvery);
     return nullptr;
 }
 
 // The host port the game's network port opens (0: a free one, reported).
 const char* ApplyNetPort(const char*, const char* port)
 {
-    if (std::strcmp(port, "0") == 0)
-    {
-        NETHostSetPortMap(0);
-        return nullptr;
-    }
     uint32_t n = 0;
-    if (!ParseCount(port, 65535, &n))
+    if (!ParseDecimal(port, 0, 65535, &n))
         return "is not a port from 0 to 65535";
     NETHostSetPortMap(static_cast<int>(n));
+    if (n == 0)
+        return nullptr;
     // A port another program holds passes (a free one is bound then, and
     // reported); one that cannot be bound at all is refused now.
     return NETHostCheckBind();
@@ -320,6 +371,10 @@ const char* ApplyFlashFault(const char*, const char* fault)
     uint32_t n = 0;
     if (known == std::end(kCalls) || !ParseCount(nth.c_str(), 1000000000, &n))
         return kForm;
+    // A sign may come first, a blank may not.
+    const char* digits = *result == '-' || *result == '+' ? result + 1 : result;
+    if (!std::isdigit(static_cast<unsigned char>(*digits)))
+        return kForm;
     char* end = nullptr;
     errno = 0;
     const long long value = std::strtoll(result, &end, 10);
@@ -329,13 +384,15 @@ const char* ApplyFlashFault(const char*, const char* fault)
     return nullptr;
 }
 
-// The sound capture's file, named when the capture stops.
+// The sound capture's file (empty: none; written when the command line has
+// been checked), named when the capture stops.
+constexpr const char* kNotAFileToWrite = "cannot be written";
 std::string g_audioCaptureFile;
 
 const char* ApplyAudioCapture(const char*, const char* file)
 {
-    if (!AIHostSetCaptureFile(file))
-        return "cannot be written";
+    if (*file && !FileCanBeWritten(file))
+        return kNotAFileToWrite;
     g_audioCaptureFile = file;
     return nullptr;
 }
@@ -1203,6 +1260,38 @@ bool GivenWithWhatItNeeds(bool given, const char* option, bool neededGiven, cons
     std::fprintf(stderr, "game: host option %s needs %s\n", option, needed);
     return false;
 }
+
+// The folders and the file the host options name, made once the whole
+// command line has been checked: the folders first, the sound capture's file
+// (emptied as it opens) last. Each was checked as its option was read; one
+// that cannot be made after all (taken meanwhile, or a device that refuses
+// to be written) is refused as the option's value is. True when all were
+// made.
+bool MakeOutputs()
+{
+    const auto refuse = [](const char* option, const char* value, const char* why) {
+        std::fprintf(stderr, "game: host option %s: '%s' %s\n", option, value, why);
+        return false;
+    };
+    if (g_flashDir)
+    {
+        if (!MakeFolder(g_flashDir))
+            return refuse("--flash", g_flashDir, kNotAFolderToWrite);
+        NANDHostSetRoot(g_flashDir);
+    }
+    if (g_captureGiven)
+    {
+        if (*g_captureDir && (!MakeFolder(g_captureDir) || !VIHostSetCapture(g_captureDir, g_captureEvery)))
+            return refuse("--capture", g_captureDir, kNotAFolderToWrite);
+        GXHostSetRasterize(true); // frames are drawn only to be looked at
+        // Frames between the captured ones are drawn only where a later
+        // frame can see their pixels.
+        GXHostSetFrameFilter(FrameMayBeSeen, nullptr);
+    }
+    if (!g_audioCaptureFile.empty() && !AIHostSetCaptureFile(g_audioCaptureFile.c_str()))
+        return refuse("--audio-capture", g_audioCaptureFile.c_str(), kNotAFileToWrite);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -1264,6 +1353,8 @@ int main(int argc, char** argv)
                      (OS_MEM1_ARENA_SIZE + OS_MEM2_ARENA_SIZE) >> 20);
         return -1;
     }
+    if (!MakeOutputs())
+        return 2;
     const eEngine::eInitializer frameCounter(nullptr, nullptr, &CountMapFrame);
     gcBackgroundSave::SetCompletionHook(&RecordStoredSave);
     const bool ran = gcGameCore::Run(static_cast<int>(game.size()), game.data());

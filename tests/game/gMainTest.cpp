@@ -49,6 +49,15 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         int exitCode;
         std::string says; // a part of what it prints
     };
+    // A scratch folder holds a sound file of 100,000 bytes before each run:
+    // a line that is refused leaves it as it was (the file keeps its bytes,
+    // no folder named is made), whatever the options before the refused one.
+    const std::string scratch = MakeTempFolder("options");
+    ASSERT_FALSE(scratch.empty());
+    const std::string keep = scratch + "/keep.wav";
+    const std::string capture = scratch + "/capture";
+    const std::string flash = scratch + "/flash";
+    const std::vector<uint8_t> kept = NoiseBytes(100000, 7);
     const Case cases[] = {
         {{"--help"}, 0, "--retrace real|manual"},
         // Accepted; the temporary folder holds no configuration, so start-up stops.
@@ -68,7 +77,9 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         // The flash is checked where the option is read, not blamed on video.
         {{"--flash", file}, 2, "--flash: '" + file + "' is not a folder that can be made or written"},
         {{"--flash", file + "/flash"}, 2, "is not a folder that can be made or written"},
-        {{"--audio-capture", "/dev/full"}, 2, "--audio-capture: '/dev/full' cannot be written"},
+        // A device that takes no bytes is found out only as the file is
+        // written, once the rest of the line (the disc here) has been checked.
+        {{"--audio-capture", "/dev/full", "--disc", folder}, 2, "--audio-capture: '/dev/full' cannot be written"},
         // A flash fault names a call, its number from the start of the run
         // and the result (here a failure code).
         {{"--flash-fault", "open:2:-4", "--disc", folder, "--retrace", "manual"}, 255, "Configurations/"},
@@ -88,14 +99,60 @@ TEST(gMain, HostOptionsAreCheckedAndExplained)
         {{"--input-after", ""}, 2, "--input-after: '' is empty"},
         {{"--input-after", "a", "--input-after", "b", "--input-after", "c", "--input-after", "d", "--input-after", "e"},
          2, "--input-after: 'e' is one text too many"},
+        // Counts and ports are plain decimal digits: a sign or a blank before
+        // them is refused as any other malformed number is. A flash fault's
+        // call number is a count too; its result keeps its sign (above).
+        {{"--frames", "+5"}, 2, "--frames: '+5' is not a number from 1 to 1000000000"},
+        {{"--frames", " 5"}, 2, "--frames: ' 5' is not a number from 1 to 1000000000"},
+        {{"--capture-every", "+2"}, 2, "--capture-every: '+2' is not a number from 1 to 1000000"},
+        {{"--capture-every", " 2"}, 2, "--capture-every: ' 2' is not a number from 1 to 1000000"},
+        {{"--net-port", " 80"}, 2, "--net-port: ' 80' is not a port from 0 to 65535"},
+        {{"--net-port", "+8080"}, 2, "--net-port: '+8080' is not a port from 0 to 65535"},
+        {{"--flash-fault", "write:+3:64"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write: 3:64"}, 2, "is not CALL:N:RESULT"},
+        {{"--flash-fault", "write:3: 64"}, 2, "is not CALL:N:RESULT"},
+        // Nothing is made or written before the whole line is checked: an
+        // option refused after a capture, a flash folder or a sound file
+        // leaves them unmade and the file as it was.
+        {{"--audio-capture", keep, "--frames", "-1"}, 2, "--frames: '-1' is not a number from 1 to 1000000000"},
+        {{"--capture", capture, "--bogus"}, 2, "unknown host option --bogus"},
+        {{"--capture", capture, "--capture-every", "0"}, 2, "--capture-every: '0' is not a number from 1"},
+        {{"--flash", flash, "--frames", "0"}, 2, "--frames: '0' is not a number from 1"},
+        {{"--flash", flash + "/saves", "--audio-capture", keep, "--disc"}, 2, "--disc needs a value"},
+        {{"--capture", capture, "--audio-capture", keep, "--input-after", "loaded map"}, 2,
+         "--input-after needs --input"},
+        {{"--audio-capture", keep, "--capture-every", "2"}, 2, "--capture-every needs --capture"},
+        {{"--capture", capture, "--flash", flash, "--disc", scratch + "/no-disc"}, 2, "is not a readable folder"},
+        {{"--audio-capture", keep, "--flash", keep + "/flash"}, 2, "is not a folder that can be made or written"},
+        {{"--capture", capture + "/a/b", "--audio-capture", scratch}, 2, "cannot be written"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << testing::PrintToString(c.args));
+        std::filesystem::remove_all(scratch);
+        std::filesystem::create_directory(scratch);
+        WriteHostFile(keep, kept);
         const ProgramRun run = RunProgram("game", c.args);
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch))
+            left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"keep.wav"});
+        const std::vector<uint8_t> bytes = ReadHostFile(keep);
+        EXPECT_EQ(bytes.size(), kept.size());
+        EXPECT_TRUE(bytes == kept) << "keep.wav lost its bytes";
     }
+    // A capture folder is made with the folders above it, as a flash folder
+    // is (the temporary folder has no configuration: start-up stops).
+    {
+        const std::string nested = scratch + "/frames/a/b";
+        const ProgramRun run = RunProgram("game", {"--disc", folder, "--retrace", "manual", "--capture", nested});
+        EXPECT_EQ(run.exitCode, 255) << run.output;
+        EXPECT_NE(run.output.find("Configurations/"), std::string::npos) << run.output;
+        EXPECT_TRUE(std::filesystem::is_directory(nested));
+    }
+    std::filesystem::remove_all(scratch);
     // A folder it may not write into is refused too (the superuser may
     // write into any).
     if (geteuid() != 0)
